@@ -47,15 +47,16 @@ void benchSelectiveSearch(TDM& dm, int contacts) {
         const QByteArray n = name.toLatin1();
         QElapsedTimer t;
         t.start();
-        const indexedsearch::Search search = indexedsearch::prepare(*dm.IBPhones, text);
+        const indexedsearch::Search search = indexedsearch::prepare(m, text);
         const double candidatesMs = t.nsecsElapsed() / 1e6;
-        m.setFilterState(search.condition, true, search.drivingKeys);
+        indexedsearch::apply(m, search);
         const double firstMs = t.nsecsElapsed() / 1e6;
         m.fetchAll();
         const double allMs = t.nsecsElapsed() / 1e6;
         std::printf("%s_first_rows_ms=%.1f\n%s_ms=%.1f\n%s_rows=%d\n%s_narrowed=%s\n%s_candidates_ms=%.1f\n",
                     n.constData(), firstMs, n.constData(), allMs, n.constData(), m.rowCount(), n.constData(),
-                    !search.drivingKeys.isEmpty()       ? "by_key"
+                    m.listsFromFullRead()               ? "held"
+                    : !search.drivingKeys.isEmpty()     ? "by_key"
                     : search.condition.startsWith(u'(') ? "listed"
                                                         : "plain",
                     n.constData(), candidatesMs);

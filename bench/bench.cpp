@@ -5,10 +5,12 @@
 #include "CardDavBench.h"
 #include "ContactExport.h"
 #include "ContactPages.h"
+#include "Cp1251.h"
 #include "DBGridEh.h"
 #include "DMUnit.h"
 #include "DbError.h"
 #include "ExchangeBench.h"
+#include "FilterConditions.h"
 #include "FirstRowsBench.h"
 #include "FormScheduler.h"
 #include "GridExport.h"
@@ -520,11 +522,21 @@ int main(int argc, char** argv) {
             const double raw = rawFetch(file, mainSelect(m, where, order), &b);
             std::printf("%s_ms=%.1f\n%s_ratio=%.2f\n", name, ms, name, ms / raw);
         };
-        measure("letter_filter", letter, QStringLiteral("NUM_MAIN"), [&] { m.setFilterState(letter, true); });
-        // The search window's condition for "ов", with the index ready.
-        const indexedsearch::Search search = indexedsearch::prepare(*dm.IBPhones, QStringLiteral("ов"));
-        measure("search", search.condition, QStringLiteral("NUM_MAIN"),
-                [&] { m.setFilterState(search.condition, true, search.drivingKeys); });
+        // The letter bar's filter and the search window's for "ов", as they ask the list: answered from
+        // the rows held when the list holds them all and the table is unchanged, else from the server
+        // (the search through its index, which is ready).
+        RowTest letterTest;
+        letterTest.terms = {{QStringLiteral("FAM"), cp1251::encode(QStringLiteral("К%"))},
+                            {QStringLiteral("FAM"), cp1251::encode(QStringLiteral("к%"))}};
+        measure("letter_filter", letter, QStringLiteral("NUM_MAIN"),
+                [&] { m.setFilterState(letter, true, QString(), letterTest); });
+        const QString searchText = QStringLiteral("ов");
+        measure("search", FilterConditions::searchCondition(searchText, FilterConditions::searchedFieldNames()),
+                QStringLiteral("NUM_MAIN"), [&] {
+                    const indexedsearch::Search search = indexedsearch::prepare(m, searchText);
+                    indexedsearch::apply(m, search);
+                });
+        std::printf("search_from_held_rows=%d\n", m.listsFromFullRead() ? 1 : 0);
         benchSelectiveSearch(dm, contacts);
         m.setFilterState(QString(), false);
         measure("sort", {}, QStringLiteral("FAM"), [&] { m.setSortField(QStringLiteral("FAM")); });

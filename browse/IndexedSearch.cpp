@@ -2,6 +2,7 @@
 
 #include "Cp1251.h"
 #include "Database.h"
+#include "Dataset.h"
 #include "DbError.h"
 #include "FilterConditions.h"
 #include "SearchIndex.h"
@@ -36,9 +37,31 @@ QString writePicks(Database& db, const std::vector<int>& keys, qint64 changedFro
 }
 } // namespace
 
+namespace {
+RowTest rowTestOf(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    return RowTest::anyFieldLike(FilterConditions::searchedFieldNames(), '%' + cp1251::encode(text) + '%');
+}
+} // namespace
+
+Search prepare(Dataset& list, const QString& text, const Limits& limits) {
+    if (!text.isEmpty() && list.fullReadCurrent())
+        return {FilterConditions::searchCondition(text, FilterConditions::searchedFieldNames()), {}, rowTestOf(text)};
+    return prepare(list.database(), text, limits);
+}
+
+void apply(Dataset& list, const Search& search) {
+    const bool same = list.isOpen() && list.filtered() && list.filter() == search.condition &&
+                      list.drivingKeys() == search.drivingKeys;
+    list.setFilterState(search.condition, true, search.drivingKeys, search.rowTest);
+    if (same)
+        list.refresh();
+}
+
 Search prepare(Database& db, const QString& text, const Limits& limits) {
     const QStringList& fields = FilterConditions::searchedFieldNames();
-    Search plain{FilterConditions::searchCondition(text, fields), {}};
+    Search plain{FilterConditions::searchCondition(text, fields), {}, rowTestOf(text)};
     if (plain.condition.isEmpty())
         return plain;
     try {
@@ -49,10 +72,10 @@ Search prepare(Database& db, const QString& text, const Limits& limits) {
         if (found->keys.size() > size_t(limits.maxListed)) {
             if (found->keys.size() * 100 > size_t(found->rows) * limits.maxSharePercent)
                 return plain;
-            return {plain.condition, writePicks(db, found->keys, found->watermark)};
+            return {plain.condition, writePicks(db, found->keys, found->watermark), plain.rowTest};
         }
         const QString narrowed = FilterConditions::narrowedSearchCondition(text, fields, found->keys, found->watermark);
-        return {narrowed.size() <= kMaxConditionBytes ? narrowed : plain.condition, {}};
+        return {narrowed.size() <= kMaxConditionBytes ? narrowed : plain.condition, {}, plain.rowTest};
     } catch (const DbError&) {
         // A database without a usable index is searched the plain way, which reports its own errors.
         return plain;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "RowTest.h"
+
 #include <QString>
 
 class Database;
+class Dataset;
 
 // What the search window puts into the contact list's filter: the terms (the typed text in any
 // searched field, by the server's Like), narrowed through the search index when it covers the
@@ -16,6 +19,8 @@ struct Search {
     // A select of the candidates' keys when there are more of them than the condition's key list
     // holds (Dataset::setFilterState's driving keys); empty otherwise.
     QString drivingKeys;
+    // The terms as a test of the rows a list holds (Dataset::setFilterState's row test).
+    RowTest rowTest;
 };
 
 // Where one way of narrowing gives way to the next.
@@ -27,5 +32,12 @@ struct Limits {
 };
 
 Search prepare(Database& db, const QString& text, const Limits& limits = {});
+
+// The search of the list: the index is not asked when the list answers it from the rows it holds.
+Search prepare(Dataset& list, const QString& text, const Limits& limits = {});
+
+// Puts the search into the list's filter and reads the list, also when the same search is on
+// already: a search shows what the database holds now. Throws DbError.
+void apply(Dataset& list, const Search& search);
 
 } // namespace indexedsearch

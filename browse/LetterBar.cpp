@@ -1,5 +1,6 @@
 #include "LetterBar.h"
 
+#include "Cp1251.h"
 #include "Dataset.h"
 #include "FilterConditions.h"
 #include "PendingChange.h"
@@ -121,6 +122,16 @@ QToolButton* LetterBar::pressedButton() const {
     return nullptr;
 }
 
+namespace {
+// The letter's condition as a test of the rows the list holds: the same two Like patterns.
+RowTest letterTest(const QString& caption) {
+    RowTest test;
+    for (const QString& prefix : {cp1251::toUpper(caption), cp1251::toLower(caption)})
+        test.terms.push_back({QStringLiteral("FAM"), cp1251::encode(prefix) + '%'});
+    return test;
+}
+} // namespace
+
 void LetterBar::acFastSearchExecute() {
     QToolButton* pressed = pressedButton();
     if (!pressed)
@@ -134,11 +145,17 @@ void LetterBar::acFastSearchExecute() {
     const QString caption = pressed->text();
     try {
         if (FilterConditions::isAllCaption(caption)) {
-            tabMain_.close();
-            tabMain_.setFilterState(QString(), false);
-            tabMain_.open();
+            // The whole list, read again (or proven unchanged), with its first row current.
+            const bool wasOpen = tabMain_.isOpen();
+            const bool wasFiltered = tabMain_.filtered();
+            tabMain_.setFilterState(QString(), false); // reads when the list is open and was filtered
+            if (!wasOpen)
+                tabMain_.open();
+            else if (!wasFiltered)
+                tabMain_.refresh();
+            tabMain_.first();
         } else {
-            tabMain_.setFilterState(FilterConditions::letterCondition(caption), true);
+            tabMain_.setFilterState(FilterConditions::letterCondition(caption), true, QString(), letterTest(caption));
         }
     } catch (const std::exception&) {
         // The list may be left closed; a later command opens it again.

@@ -47,6 +47,14 @@ bool hasIndex(fb::Attachment& db, const StampedTable& t) {
     return found(db, QStringLiteral("select 1 from RDB$INDICES where RDB$INDEX_NAME = ?"), t.trigger);
 }
 
+bool hasDeleteLog(fb::Attachment& db) {
+    return found(db, QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = ?"), "MAIN_GONE") &&
+           found(db,
+                 QStringLiteral("select 1 from RDB$TRIGGERS where RDB$TRIGGER_NAME = ? and "
+                                "coalesce(RDB$TRIGGER_INACTIVE, 0) = 0"),
+                 "MAIN_GONE_LOG");
+}
+
 void run(fb::Attachment& db, const QString& sql) {
     fb::Transaction tr;
     tr.start(db);
@@ -64,6 +72,30 @@ bool present(fb::Attachment& db) {
     return true;
 }
 
+bool deletesLogged(fb::Attachment& db) {
+    return hasDeleteLog(db);
+}
+
+namespace {
+
+// The log of deletes, as the schema makes it; a week of it is kept.
+void ensureDeleteLog(fb::Attachment& db) {
+    if (!found(db, QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = ?"), "MAIN_GONE")) {
+        run(db, QStringLiteral("CREATE TABLE MAIN_GONE (NUM_MAIN INTEGER NOT NULL, CHANGE_TX BIGINT NOT NULL, "
+                               "GONE_AT TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL)"));
+    }
+    if (!found(db, QStringLiteral("select 1 from RDB$INDICES where RDB$INDEX_NAME = ?"), "MAIN_GONE_TX"))
+        run(db, QStringLiteral("CREATE INDEX MAIN_GONE_TX ON MAIN_GONE (CHANGE_TX)"));
+    if (!hasDeleteLog(db)) {
+        run(db, QStringLiteral("CREATE OR ALTER TRIGGER MAIN_GONE_LOG FOR \"MAIN\" ACTIVE AFTER DELETE POSITION 0 "
+                               "AS BEGIN INSERT INTO MAIN_GONE (NUM_MAIN, CHANGE_TX) VALUES (OLD.NUM_MAIN, "
+                               "CURRENT_TRANSACTION); END"));
+    }
+    run(db, QStringLiteral("DELETE FROM MAIN_GONE WHERE GONE_AT < CURRENT_TIMESTAMP - 7"));
+}
+
+} // namespace
+
 bool ensure(fb::Attachment& db) {
     if (!db.attached())
         return false;
@@ -80,6 +112,7 @@ bool ensure(fb::Attachment& db) {
             if (!hasIndex(db, t))
                 run(db, QStringLiteral("CREATE INDEX %1 ON \"%2\" (CHANGE_TX)").arg(name, table));
         }
+        ensureDeleteLog(db);
         return present(db);
     } catch (const DbError&) {
         // Without the stamps every reader compares all rows, as before.

@@ -131,7 +131,9 @@ std::vector<FieldDef> orgRightFormFields() {
     return {key("Orf_num"), exactText("OrgRightForm", 50, "Организационно-правовая форма")};
 }
 
-std::vector<FieldDef> jobPostFields() { return {key("Jp_num"), exactText("JpDesc", 50, "Должность")}; }
+std::vector<FieldDef> jobPostFields() {
+    return {key("Jp_num"), exactText("JpDesc", 50, "Должность")};
+}
 
 std::vector<FieldDef> groupsFields() {
     FieldDef grNum = key("GR_NUM");
@@ -181,9 +183,8 @@ TDM::TDM(const QString& programFolder, DMUserInterface ui, QObject* parent) : QO
     IBSPOrgRightForm = std::make_unique<KeyProcedure>(db, QStringLiteral("SETORGRIGHTFORMPRIMARYKEY"));
     IBSPJobPost = std::make_unique<KeyProcedure>(db, QStringLiteral("SETJOBPOSTPRIMARYKEY"));
     IBSPContactGroups = std::make_unique<KeyProcedure>(db, QStringLiteral("SETGROUPSPRIMARYKEY"));
-    IBQueryDBTree =
-        std::make_unique<Query>(db, QStringLiteral("select * from groups where Parent_group=:ParentGroupID")
-                                        .replace(QStringLiteral(":ParentGroupID"), QStringLiteral("?")));
+    IBQueryDBTree = std::make_unique<Query>(db, QStringLiteral("select * from groups where Parent_group=:ParentGroupID")
+                                                    .replace(QStringLiteral(":ParentGroupID"), QStringLiteral("?")));
 
     TabMain->onNewRecord = [this](Dataset& d) { TabMainNewRecord(d); };
     TabScheduler->onNewRecord = [this](Dataset& d) { TabSchedulerNewRecord(d); };
@@ -215,8 +216,8 @@ TDM::~TDM() {
 }
 
 std::vector<Dataset*> TDM::tables() const {
-    return {TabMain.get(), TabScheduler.get(), TabBusinessLine.get(), TabOrgRightForm.get(), TabJobPost.get(),
-            TabContactGroups.get()};
+    return {TabMain.get(),         TabScheduler.get(), TabBusinessLine.get(),
+            TabOrgRightForm.get(), TabJobPost.get(),   TabContactGroups.get()};
 }
 
 void TDM::LoadSettings() {
@@ -258,11 +259,20 @@ void TDM::DBConnect() {
         }
     }
     listindexes::ensure(*IBPhones);
-    if (IBPhones->connected())
-        changestamps::ensure(IBPhones->attachment());
+    if (IBPhones->connected()) {
+        // With the stamps and the log of deletes the contact list keeps its full read, from which
+        // a search or a letter is answered while the table is unchanged.
+        bool stamped = changestamps::ensure(IBPhones->attachment());
+        try {
+            stamped = stamped && changestamps::deletesLogged(IBPhones->attachment());
+        } catch (const DbError&) {
+            stamped = false;
+        }
+        TabMain->setKeepsFullRead(stamped);
+    }
     if (IBPhones->connected() && !searchIndex_) {
-        searchIndex_ = std::make_unique<SearchIndexKeeper>(IBPhones->databaseName, IBPhones->userName,
-                                                           IBPhones->password);
+        searchIndex_ =
+            std::make_unique<SearchIndexKeeper>(IBPhones->databaseName, IBPhones->userName, IBPhones->password);
         searchIndex_->start();
     }
     openTables();
@@ -282,7 +292,9 @@ void TDM::openTables() {
     }
 }
 
-void TDM::Disconnect() { IBPhones->disconnect(); }
+void TDM::Disconnect() {
+    IBPhones->disconnect();
+}
 
 namespace {
 void drawKey(Dataset& d, KeyProcedure& proc, const char* keyField, bool emptyGivesZero) {
@@ -293,9 +305,21 @@ void drawKey(Dataset& d, KeyProcedure& proc, const char* keyField, bool emptyGiv
 }
 } // namespace
 
-void TDM::TabMainNewRecord(Dataset& d) { drawKey(d, *IBSPMain, "NUM_MAIN", false); }
-void TDM::TabSchedulerNewRecord(Dataset& d) { drawKey(d, *IBSPScheduler, "SH_NUM", false); }
-void TDM::TabBusinessLineNewRecord(Dataset& d) { drawKey(d, *IBSPBusinessLine, "Bl_num", false); }
-void TDM::TabOrgRightFormNewRecord(Dataset& d) { drawKey(d, *IBSPOrgRightForm, "Orf_num", false); }
-void TDM::TabJobPostNewRecord(Dataset& d) { drawKey(d, *IBSPJobPost, "Jp_num", false); }
-void TDM::TabContactGroupsNewRecord(Dataset& d) { drawKey(d, *IBSPContactGroups, "GR_NUM", true); }
+void TDM::TabMainNewRecord(Dataset& d) {
+    drawKey(d, *IBSPMain, "NUM_MAIN", false);
+}
+void TDM::TabSchedulerNewRecord(Dataset& d) {
+    drawKey(d, *IBSPScheduler, "SH_NUM", false);
+}
+void TDM::TabBusinessLineNewRecord(Dataset& d) {
+    drawKey(d, *IBSPBusinessLine, "Bl_num", false);
+}
+void TDM::TabOrgRightFormNewRecord(Dataset& d) {
+    drawKey(d, *IBSPOrgRightForm, "Orf_num", false);
+}
+void TDM::TabJobPostNewRecord(Dataset& d) {
+    drawKey(d, *IBSPJobPost, "Jp_num", false);
+}
+void TDM::TabContactGroupsNewRecord(Dataset& d) {
+    drawKey(d, *IBSPContactGroups, "GR_NUM", true);
+}

@@ -98,6 +98,7 @@ void Dataset::open() {
 
 void Dataset::close() {
     stopFetching();
+    dropFullRead();
     if (!isOpen())
         return;
     rows_.clear();
@@ -125,8 +126,13 @@ void Dataset::setFilterState(const QString& condition, bool on) {
 }
 
 void Dataset::setFilterState(const QString& condition, bool on, const QString& drivingKeys) {
+    setFilterState(condition, on, drivingKeys, RowTest{});
+}
+
+void Dataset::setFilterState(const QString& condition, bool on, const QString& drivingKeys, RowTest test) {
     const bool wasEffective = filtered_;
     const bool conditionChanged = condition != filter_ || drivingKeys != drivingKeys_;
+    rowTest_ = std::move(test);
     drivingKeys_ = drivingKeys;
     filter_ = condition;
     filtered_ = on;
@@ -161,6 +167,7 @@ void Dataset::refresh() {
         if (state_ == State::Insert) {
             newRow = buffer_;
             rows_.erase(current_);
+            rowsChangedHere(false);
             current_ = std::clamp(insertReturnRow_, -1, rowCount() - 1);
         } else if (!(conflict && conflict->rowDeleted())) {
             for (int fi : changedFields())

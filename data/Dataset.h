@@ -2,6 +2,8 @@
 
 #include "Field.h"
 #include "RowStore.h"
+#include "RowTest.h"
+#include "TableVersion.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -82,7 +84,22 @@ public:
     // name every row the condition lets through. Any other change of the filter drops it, and so does
     // a disconnect (it may read what lives only as long as the connection).
     void setFilterState(const QString& condition, bool on, const QString& drivingKeys);
+    // The same, with the condition told as a test of rows (it must let through exactly the rows the
+    // condition does): a list that keeps its full read answers it from the rows it holds when the
+    // table is proven unchanged since they were read, else from the server as above.
+    void setFilterState(const QString& condition, bool on, const QString& drivingKeys, RowTest test);
     const QString& drivingKeys() const { return drivingKeys_; }
+
+    // ---- the full read ----
+    // Keeps the last complete read without filter while a filter with a row test shows a part of
+    // it, so that such a filter, and its removal, need not read the table again. Only for a table
+    // with change stamps and a log of deletes (see TableVersion).
+    void setKeepsFullRead(bool on);
+    // Whether a filter with a row test would be answered from the rows held now. Asks the server
+    // (two lookups by index); a full read found stale is let go.
+    bool fullReadCurrent();
+    // Whether the rows listed now are the full read or a part of it (not read from the server).
+    bool listsFromFullRead() const { return rowsAreFullRead_ || heldRows_.has_value(); }
 
     // ---- fetching ----
     // True while rows are still coming.
@@ -186,6 +203,15 @@ private:
     // Makes the row with the key current when it arrives later, unless the user moved meanwhile.
     void takeWantedRow(int from);
     QString selectSql() const;
+    // Fills the list from the full read when it answers the filter and is current; false otherwise.
+    bool readFromFullRead();
+    // The full read's place in a new read without filter, taken before its first rows.
+    void beginFullRead(RowCursor& cursor, std::optional<qint64> watermark);
+    void dropFullRead();
+    // The list's rows changed here: a full read they were stops being one, and a save or delete
+    // makes a kept one stale.
+    void rowsChangedHere(bool written);
+    bool unfilteredRead() const { return !filtered_ || filter_.trimmed().isEmpty(); }
     void setCurrent(int row);
     void setState(State s);
     void emitReset();
@@ -225,7 +251,19 @@ private:
     QString filter_;
     bool filtered_ = false;
     QString drivingKeys_;
+    RowTest rowTest_;
     QString sort_;
+    // The last complete read without filter: in rows_ while the list shows it (rowsAreFullRead_),
+    // else in heldRows_ while the list shows a part of it.
+    bool keepsFullRead_ = false;
+    struct FullRead {
+        QString sort;
+        TableVersion version;
+    };
+    std::optional<FullRead> fullRead_;
+    std::optional<RowStore> heldRows_;
+    bool rowsAreFullRead_ = false;
+    std::optional<FullRead> readUnderWay_; // a read without filter that becomes the full read when complete
     // The current row's values while it is edited or inserted, and as they were read.
     std::vector<QVariant> buffer_;
     std::vector<QVariant> original_;

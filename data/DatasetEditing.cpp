@@ -28,6 +28,7 @@ void Dataset::joinNewRow(int returnRow) {
     if (notify)
         Q_EMIT rowAboutToBeInserted(newRow);
     rows_.appendPlaceholder();
+    rowsChangedHere(false);
     current_ = newRow;
     if (notify) {
         Q_EMIT rowInserted(current_);
@@ -197,6 +198,7 @@ void Dataset::writeInsert() {
     }
     db_.commitRetaining();
     rows_.replace(current_, packRow(buffer_, key));
+    rowsChangedHere(true);
 }
 
 std::vector<int> Dataset::changedFields() const {
@@ -291,6 +293,7 @@ void Dataset::writeUpdate() {
         throwConflict();
     db_.commitRetaining();
     rows_.replace(current_, packRow(buffer_, key));
+    rowsChangedHere(true);
 }
 
 void Dataset::post() {
@@ -328,6 +331,7 @@ void Dataset::cancel() {
         if (notify)
             Q_EMIT rowAboutToBeRemoved(removed);
         rows_.erase(removed);
+        rowsChangedHere(false);
         current_ = rows_.empty() ? -1 : std::clamp(insertReturnRow_, 0, rowCount() - 1);
         if (notify) {
             Q_EMIT rowRemoved(removed);
@@ -372,6 +376,7 @@ void Dataset::deleteCurrent() {
     if (notify)
         Q_EMIT rowAboutToBeRemoved(removed);
     rows_.erase(removed);
+    rowsChangedHere(true);
     invalidateLookupCache();
     current_ = rows_.empty() ? -1 : std::min(removed, rowCount() - 1);
     if (notify) {

@@ -35,7 +35,19 @@ QString Dataset::selectSql() const {
 void Dataset::readRows() {
     stopFetching();
     db_.transaction(); // connects when not connected
+    if (readFromFullRead())
+        return;
+    dropFullRead();
+    std::optional<qint64> watermark;
+    if (keepsFullRead_ && unfilteredRead()) {
+        try {
+            watermark = TableVersion::watermark(db_.attachment());
+        } catch (const DbError&) {
+            // The list is read as ever, only not kept.
+        }
+    }
     auto cursor = std::make_unique<RowCursor>(db_.attachment(), selectSql());
+    beginFullRead(*cursor, watermark);
     rows_.clear();
     unannounced_ = 0;
     announceClock_.invalidate();
@@ -47,6 +59,7 @@ void Dataset::readRows() {
         more = fetchRows(firstRows_, 0);
     } catch (...) {
         cursor_.reset();
+        readUnderWay_.reset();
         throw;
     }
     if (!more) {
@@ -77,6 +90,11 @@ bool Dataset::fetchRows(int maxRows, int maxMs) {
             break;
         if (!cursor_->fetch()) {
             more = false;
+            if (readUnderWay_) {
+                fullRead_ = std::move(readUnderWay_);
+                readUnderWay_.reset();
+                rowsAreFullRead_ = true;
+            }
             break;
         }
         int keyLen = 0;
@@ -167,6 +185,7 @@ void Dataset::takeWantedRow(int from) {
 }
 
 void Dataset::stopFetching() {
+    readUnderWay_.reset(); // a read stopped before its end holds only part of the table
     if (stepTimer_)
         stepTimer_->stop();
     const bool was = cursor_ != nullptr;

@@ -18,6 +18,8 @@ public:
     // The next row; false when every row has been read.
     bool fetch() { return statement_->fetch(); }
     const fb::Statement& row() const { return *statement_; }
+    // The snapshot, for reading more of what it sees.
+    fb::Transaction& snapshot() { return snapshot_; }
 
 private:
     fb::Transaction snapshot_;

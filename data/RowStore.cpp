@@ -12,9 +12,8 @@ constexpr size_t kBlockSize = size_t(8) << 20;
 
 } // namespace
 
-void RowStore::Unmap::operator()(Block* b) const {
-    munmap(b->data, b->size);
-    delete b;
+RowStore::Block::~Block() {
+    munmap(data, size);
 }
 
 int PackedRow::offset(int k) const {
@@ -85,11 +84,19 @@ void RowStore::clear() {
 
 const char* RowStore::store(std::string_view packed) {
     if (capacity_ - used_ < packed.size()) {
-        capacity_ = std::max(kBlockSize, packed.size());
-        void* data = mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const size_t size = std::max(kBlockSize, packed.size());
+        void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (data == MAP_FAILED)
             throw std::bad_alloc();
-        blocks_.push_back(std::unique_ptr<Block, Unmap>(new Block{static_cast<char*>(data), capacity_}));
+        std::shared_ptr<Block> block;
+        try {
+            block = std::make_shared<Block>(static_cast<char*>(data), size);
+        } catch (...) {
+            munmap(data, size);
+            throw;
+        }
+        blocks_.push_back(std::move(block));
+        capacity_ = size;
         used_ = 0;
     }
     char* p = blocks_.back()->data + used_;

@@ -24,6 +24,8 @@ public:
         const int k = slot(i);
         return offset(k + 1) - offset(k);
     }
+    // Every column's value, one after another: a text found nowhere in it is in no column.
+    std::string_view payloadBytes() const { return {payload(), static_cast<size_t>(offset(slot(columns_)))}; }
 
 private:
     bool wide() const { return p_[kKeySize] != 0; }
@@ -65,9 +67,26 @@ private:
 // gets a new place; the old one is given back when the list is read again. Blocks are mapped from
 // the system directly: a page costs memory only once a row is written to it, and a list read again
 // gives its old rows back to the system at once instead of leaving them in the heap.
+//
+// A store may be cut from another (subset()): it lists some of the rows in place, sharing the
+// blocks, which live as long as any store lists a row in them.
 class RowStore {
 public:
     explicit RowStore(int columns) : columns_(columns) {}
+    RowStore(RowStore&&) noexcept = default;
+    RowStore& operator=(RowStore&&) noexcept = default;
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
+    // The rows for which keep(row) is true, in order, sharing this store's blocks.
+    template <typename Keep> RowStore subset(Keep keep) const {
+        RowStore out(columns_);
+        out.blocks_ = blocks_;
+        for (const char* p : index_) {
+            if (keep(PackedRow(p, columns_)))
+                out.index_.push_back(p);
+        }
+        return out;
+    }
     int size() const { return static_cast<int>(index_.size()); }
     bool empty() const { return index_.empty(); }
     PackedRow at(int row) const { return PackedRow(index_[static_cast<size_t>(row)], columns_); }
@@ -83,14 +102,17 @@ private:
 
     int columns_;
     std::vector<const char*> index_;
+    // One mapping, given back to the system when the last store listing its rows lets go.
     struct Block {
+        Block(char* d, size_t n) : data(d), size(n) {}
+        ~Block();
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
         char* data;
         size_t size;
     };
-    struct Unmap {
-        void operator()(Block* b) const;
-    };
-    std::vector<std::unique_ptr<Block, Unmap>> blocks_;
+    std::vector<std::shared_ptr<Block>> blocks_;
+    // The block that new rows go to: never one shared with another store.
     size_t used_ = 0;     // bytes used in the last block
-    size_t capacity_ = 0; // size of the last block
+    size_t capacity_ = 0; // size of the last block; 0 until this store maps one
 };

@@ -92,7 +92,10 @@ struct Fixture {
     }
     Dataset& list() const { return *dm->TabMain; }
     // Re-reads the list in steps of a few rows: the first rows are there, the rest still coming.
+    // Reads the list again from the server in small steps (a list that keeps its full read would
+    // answer a refresh of the unchanged table from the rows it holds).
     void rereadInSteps() const {
+        list().setKeepsFullRead(false);
         list().setFetchStep(10, 7);
         list().refresh();
     }

@@ -16,6 +16,9 @@
 #include <vector>
 
 class Database;
+namespace fb {
+class Statement;
+}
 class QTimer;
 class RowCursor;
 
@@ -202,7 +205,15 @@ private:
     static constexpr int announceMilliseconds = 250;
     // Makes the row with the key current when it arrives later, unless the user moved meanwhile.
     void takeWantedRow(int from);
+    QStringList quotedColumns() const;
+    // The field the list is ordered by: the sort field, else the key.
+    const Field& orderField() const;
     QString selectSql() const;
+    // The row the select's statement stands on, packed; valid until the next packing.
+    std::string_view packFetched(const fb::Statement& st);
+    // Lays the changes made since the full read into a copy of it; false when they cannot be laid
+    // in place (a new contact or a changed sort value in a list not ordered by the key, too many).
+    bool catchUpFullRead();
     // Fills the list from the full read when it answers the filter and is current; false otherwise.
     bool readFromFullRead();
     // The full read's place in a new read without filter, taken before its first rows.

@@ -15,20 +15,27 @@
 
 using datasetsql::quoted;
 
-QString Dataset::selectSql() const {
+QStringList Dataset::quotedColumns() const {
     QStringList columns;
     for (int fi : storedFields_)
         columns << quoted(fields_[fi]->column());
+    return columns;
+}
+
+const Field& Dataset::orderField() const {
+    const Field* order = sort_.isEmpty() ? nullptr : findField(sort_);
+    return order && !order->isLookup() ? *order : keyField();
+}
+
+QString Dataset::selectSql() const {
+    const QStringList columns = quotedColumns();
     QString sql =
         QStringLiteral("select %1, RDB$DB_KEY from %2").arg(columns.join(QStringLiteral(", ")), quoted(table_));
     if (filtered_ && !drivingKeys_.isEmpty())
         sql = datasetsql::drivenSelect(columns, table_, keyField().column(), drivingKeys_);
     if (filtered_ && !filter_.trimmed().isEmpty())
         sql += QStringLiteral(" where (") + filter_ + u')';
-    const Field* order = sort_.isEmpty() ? nullptr : findField(sort_);
-    if (order && order->isLookup())
-        order = nullptr;
-    sql += QStringLiteral(" order by ") + quoted((order ? *order : keyField()).column());
+    sql += QStringLiteral(" order by ") + quoted(orderField().column());
     return sql;
 }
 
@@ -75,13 +82,41 @@ void Dataset::readRows() {
     }
 }
 
+std::string_view Dataset::packFetched(const fb::Statement& st) {
+    const int n = static_cast<int>(storedFields_.size());
+    int keyLen = 0;
+    const char* key = st.textData(n, &keyLen);
+    builder_.start(key, keyLen);
+    for (int c = 0; c < n; ++c) {
+        if (st.isNull(c)) {
+            builder_.addNull();
+            continue;
+        }
+        switch (fields_[storedFields_[c]]->type()) {
+        case FieldType::Text: {
+            int len = 0;
+            const char* p = st.textData(c, &len);
+            builder_.addBytes(p, len);
+            break;
+        }
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+            builder_.addInt(static_cast<qint32>(st.integer(c)));
+            break;
+        case FieldType::Date:
+            builder_.addInt(static_cast<qint32>(st.rawDate(c)));
+            break;
+        }
+    }
+    return builder_.finish();
+}
+
 bool Dataset::fetchRows(int maxRows, int maxMs) {
     if (!cursor_)
         return false;
     QElapsedTimer clock;
     clock.start();
     const fb::Statement& st = cursor_->row();
-    const int n = static_cast<int>(storedFields_.size());
     const int from = rowCount();
     bool more = true;
     for (int got = 0; got < maxRows; ++got) {
@@ -97,31 +132,7 @@ bool Dataset::fetchRows(int maxRows, int maxMs) {
             }
             break;
         }
-        int keyLen = 0;
-        const char* key = st.textData(n, &keyLen);
-        builder_.start(key, keyLen);
-        for (int c = 0; c < n; ++c) {
-            if (st.isNull(c)) {
-                builder_.addNull();
-                continue;
-            }
-            switch (fields_[storedFields_[c]]->type()) {
-            case FieldType::Text: {
-                int len = 0;
-                const char* p = st.textData(c, &len);
-                builder_.addBytes(p, len);
-                break;
-            }
-            case FieldType::Integer:
-            case FieldType::SmallInt:
-                builder_.addInt(static_cast<qint32>(st.integer(c)));
-                break;
-            case FieldType::Date:
-                builder_.addInt(static_cast<qint32>(st.rawDate(c)));
-                break;
-            }
-        }
-        rows_.append(builder_.finish());
+        rows_.append(packFetched(st));
     }
     if (rowCount() > from)
         invalidateLookupCache();

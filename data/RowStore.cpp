@@ -113,6 +113,11 @@ void RowStore::replace(int row, std::string_view packed) {
     index_[static_cast<size_t>(row)] = store(packed);
 }
 
+void RowStore::insert(int row, std::string_view packed) {
+    const char* p = store(packed);
+    index_.insert(index_.begin() + row, p);
+}
+
 void RowStore::erase(int row) {
     index_.erase(index_.begin() + row);
 }

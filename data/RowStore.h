@@ -95,6 +95,7 @@ public:
     // The place of a new row at the end, filled by replace() when the row is saved.
     void appendPlaceholder() { index_.push_back(nullptr); }
     void replace(int row, std::string_view packed);
+    void insert(int row, std::string_view packed);
     void erase(int row);
 
 private:

@@ -29,6 +29,15 @@ public:
 
     static constexpr int kMaxKept = 50000;
 
+    qint64 watermarkRead() const { return watermark_; }
+    // The keys deleted at or above the watermark, as the snapshot saw them.
+    std::vector<qint64> goneKeys() const {
+        std::vector<qint64> keys;
+        for (const auto& g : gone_)
+            keys.push_back(g.first);
+        return keys;
+    }
+
 private:
     using Stamps = std::vector<std::pair<qint64, qint64>>; // key, stamp; sorted
     // The rows and deletes stamped at or above the watermark; nothing when there are too many.

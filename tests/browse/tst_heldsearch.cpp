@@ -149,43 +149,81 @@ private Q_SLOTS:
     }
 
     // A change that another copy saves after the list was read, of every kind, is seen by the next
-    // search, which then reads the server.
+    // search: laid into the rows held where its place is known (always in the order of the key; in
+    // the order of surnames unless a surname changed or a contact is new), else read from the server.
     void anotherCopysChangeIsSeen_data() {
+        QTest::addColumn<QString>("sort");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<int>>("before");
         QTest::addColumn<QString>("change");
         QTest::addColumn<QList<int>>("after");
-        QTest::newRow("a contact comes to match")
-            << u"уникум"_s << QList<int>{} << u"update \"MAIN\" set JOB_ST = 'переулок уникум' where NUM_MAIN = 6"_s
-            << QList<int>{6};
-        QTest::newRow("a contact stops matching")
-            << u"Иванов"_s << QList<int>{1} << u"update \"MAIN\" set FAM = 'Петров' where NUM_MAIN = 1"_s
-            << QList<int>{};
-        QTest::newRow("a contact is deleted")
-            << u"ЁЛКИН"_s << QList<int>{3} << u"delete from \"MAIN\" where NUM_MAIN = 3"_s << QList<int>{};
-        QTest::newRow("a contact not searched for is deleted")
-            << u"Иванов"_s << QList<int>{1} << u"delete from \"MAIN\" where NUM_MAIN = 11"_s << QList<int>{1};
-        QTest::newRow("a new contact matches")
-            << u"Ромашка"_s << QList<int>{3} << u"insert into \"MAIN\" (NUM_MAIN, NOTES) values (500, 'ООО Ромашка')"_s
-            << QList<int>{3, 500};
+        QTest::addColumn<bool>("held");
+        const QString toMatch = u"update \"MAIN\" set JOB_ST = 'переулок уникум' where NUM_MAIN = 6"_s;
+        const QString renamed = u"update \"MAIN\" set FAM = 'Петров' where NUM_MAIN = 1"_s;
+        const QString deleted = u"delete from \"MAIN\" where NUM_MAIN = 3"_s;
+        const QString otherDeleted = u"delete from \"MAIN\" where NUM_MAIN = 11"_s;
+        const QString added = u"insert into \"MAIN\" (NUM_MAIN, NOTES) values (500, 'ООО Ромашка')"_s;
+        const QString addedAgain = u"insert into \"MAIN\" (NUM_MAIN, FAM) values (3, 'Ромашкин')"_s;
+        for (const QString& sort : {QString(), u"FAM"_s}) {
+            const bool byKey = sort.isEmpty();
+            const QString order = byKey ? u"key: "_s : u"surname: "_s;
+            QTest::newRow(qPrintable(order + u"a contact comes to match"_s))
+                << sort << u"уникум"_s << QList<int>{} << toMatch << QList<int>{6} << true;
+            QTest::newRow(qPrintable(order + u"a contact stops matching"_s))
+                << sort << u"Иванов"_s << QList<int>{1} << renamed << QList<int>{} << byKey;
+            QTest::newRow(qPrintable(order + u"a contact is deleted"_s))
+                << sort << u"ЁЛКИН"_s << QList<int>{3} << deleted << QList<int>{} << true;
+            QTest::newRow(qPrintable(order + u"a contact not searched for is deleted"_s))
+                << sort << u"Иванов"_s << QList<int>{1} << otherDeleted << QList<int>{1} << true;
+            QTest::newRow(qPrintable(order + u"a new contact matches"_s))
+                << sort << u"Ромашка"_s << QList<int>{3} << added << QList<int>{3, 500} << byKey;
+            QTest::newRow(qPrintable(order + u"a deleted key is used again"_s))
+                << sort << u"Ромашк"_s << QList<int>{3} << deleted + u";"_s + addedAgain << QList<int>{3} << byKey;
+        }
     }
     void anotherCopysChangeIsSeen() {
+        QFETCH(QString, sort);
         QFETCH(QString, text);
         QFETCH(QList<int>, before);
         QFETCH(QString, change);
         QFETCH(QList<int>, after);
+        QFETCH(bool, held);
         Dataset& m = *dm_->TabMain;
+        m.setSortField(sort);
+        // Keys in the list's order, or as a set where the order leaves ties to the server.
+        auto keys = [&] {
+            QList<int> k = listedKeys(m);
+            if (!sort.isEmpty())
+                std::sort(k.begin(), k.end());
+            return k;
+        };
+        const int fam = m.fieldByName(u"FAM"_s).index();
+        auto surnames = [&] {
+            QStringList out;
+            for (int r = 0; r < m.rowCount(); ++r)
+                out << m.value(r, fam).toString();
+            return out;
+        };
         readWholeList(m);
-        bool held = false;
-        QCOMPARE(windowSearch(m, text, &held), before);
-        QVERIFY(held);
-        OtherCopy(folder_->databasePath()).run(change);
-        QCOMPARE(windowSearch(m, text, &held), after);
-        QVERIFY(!held);
-        QCOMPARE(listedKeys(m), plainSearch(m, text));
-        // Taking the search off reads the whole list as it is now.
+        bool fromHeldRows = false;
+        windowSearch(m, text, &fromHeldRows);
+        QCOMPARE(keys(), before);
+        QVERIFY(fromHeldRows);
+        OtherCopy other(folder_->databasePath());
+        for (const QString& statement : change.split(u';'))
+            other.run(statement);
+        windowSearch(m, text, &fromHeldRows);
+        QCOMPARE(keys(), after);
+        QCOMPARE(fromHeldRows, held);
+        // Taking the search off gives the whole list as it is now, in the server's order.
         readWholeList(m);
-        QCOMPARE(listedKeys(m).contains(3), !change.startsWith(u"delete"_s) || !change.endsWith(u"= 3"_s));
+        const QList<int> whole = keys();
+        const QStringList wholeSurnames = surnames();
+        m.setKeepsFullRead(false);
+        m.refresh();
+        m.fetchAll();
+        QCOMPARE(whole, keys());
+        QCOMPARE(wholeSurnames, surnames());
     }
 
     // A writer that began before the list was read and saves after it: its change is not in the
@@ -200,13 +238,12 @@ private Q_SLOTS:
         readWholeList(m);
         QVERIFY(m.listsFromFullRead());
         writer.commit();
-        bool held = true;
-        QCOMPARE(windowSearch(m, u"поздний"_s, &held), QList<int>{5});
-        QVERIFY(!held);
+        QCOMPARE(windowSearch(m, u"поздний"_s), QList<int>{5});
     }
 
-    // This copy's own save is seen by the next search, and the list is then kept anew.
-    void ownSaveIsSeen() {
+    // This copy's own saves, in the whole list and in a search, and a delete are seen by the next
+    // search without reading the table again.
+    void ownSavesAreSeen() {
         Dataset& m = *dm_->TabMain;
         readWholeList(m);
         QCOMPARE(windowSearch(m, u"Бравый"_s), QList<int>{});
@@ -214,12 +251,34 @@ private Q_SLOTS:
         QVERIFY(m.locate(u"NUM_MAIN"_s, 8));
         m.setValue(u"FAM"_s, u"Бравый"_s);
         m.post();
-        bool held = true;
-        QCOMPARE(windowSearch(m, u"Бравый"_s, &held), QList<int>{8});
-        QVERIFY(!held);
-        readWholeList(m);
+        bool held = false;
         QCOMPARE(windowSearch(m, u"Бравый"_s, &held), QList<int>{8});
         QVERIFY(held);
+        m.setValue(u"NOTES"_s, u"Бравый и ов"_s);
+        m.post();
+        QCOMPARE(windowSearch(m, u"ов"_s, &held), (QList<int>{1, 2, 8, 10}));
+        QVERIFY(held);
+        QVERIFY(m.locate(u"NUM_MAIN"_s, 2));
+        m.deleteCurrent();
+        QCOMPARE(windowSearch(m, u"ов"_s, &held), (QList<int>{1, 8, 10}));
+        QVERIFY(held);
+        readWholeList(m);
+        QVERIFY(m.listsFromFullRead());
+        QCOMPARE(listedKeys(m), (QList<int>{1, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        QCOMPARE(m.value(m.rowCount() - 4, m.fieldByName(u"FAM"_s).index()).toString(), u"Бравый"_s);
+    }
+
+    // A new contact saved here: the list it was added to is not the table's order, so the next
+    // search reads the server, which lists it.
+    void ownNewContactIsSeen() {
+        OtherCopy(folder_->databasePath()).run(u"alter sequence GEN_MAIN restart with 1000"_s);
+        Dataset& m = *dm_->TabMain;
+        readWholeList(m);
+        m.append();
+        m.setValue(u"FAM"_s, u"Новиков"_s);
+        m.post();
+        const int key = m.value(u"NUM_MAIN"_s).toInt();
+        QCOMPARE(windowSearch(m, u"Новиков"_s), QList<int>{key});
     }
 
     // A list whose rows are still coming holds only part of the table: the search asks the server.

@@ -313,7 +313,8 @@ void GroupTree::TreeViewMainChange(QTreeWidgetItem* node) {
         if (group == kRootGroup)
             contacts.setFilterState(QString(), false);
         else
-            contacts.setFilterState(QStringLiteral("GR_NUM=%1").arg(group), true);
+            contacts.setFilterState(QStringLiteral("GR_NUM=%1").arg(group), true, QString(),
+                                    RowTest::equal(QStringLiteral("GR_NUM"), group));
     } catch (const DbError& e) {
         msgbox::showError(e.message());
     }

@@ -163,12 +163,13 @@ bool Dataset::readFromFullRead() {
     const bool unfiltered = unfilteredRead();
     if (!unfiltered && rowTest_.empty())
         return false;
-    std::vector<std::pair<int, QByteArray>> terms;
+    std::vector<RowMatcher::Column> terms;
     for (const RowTest::Term& t : rowTest_.terms) {
         const Field* f = findField(t.field);
-        if (!f || f->isLookup() || f->type() != FieldType::Text)
+        const FieldType wanted = t.equals ? FieldType::Integer : FieldType::Text;
+        if (!f || f->isLookup() || f->type() != wanted)
             return false;
-        terms.emplace_back(f->storedIndex(), t.pattern);
+        terms.push_back({f->storedIndex(), t.pattern, t.equals});
     }
     if (!fullReadCurrent())
         return false;

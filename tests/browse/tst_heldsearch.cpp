@@ -281,6 +281,24 @@ private Q_SLOTS:
         QCOMPARE(windowSearch(m, u"Новиков"_s), QList<int>{key});
     }
 
+    // A group of the tree from the held rows: the contacts of that group, as the server lists them.
+    void groupFromTheRowsHeld() {
+        OtherCopy other(folder_->databasePath());
+        other.run(u"update \"MAIN\" set GR_NUM = 2 where NUM_MAIN in (1, 3, 5)"_s);
+        other.run(u"update \"MAIN\" set GR_NUM = 3 where NUM_MAIN = 4"_s);
+        Dataset& m = *dm_->TabMain;
+        for (const int group : {2, 3, 1}) {
+            const QString condition = u"GR_NUM=%1"_s.arg(group);
+            m.setFilterState(condition, true);
+            const QList<int> server = listedKeys(m);
+            readWholeList(m);
+            m.setFilterState(condition, true, QString(), RowTest::equal(u"GR_NUM"_s, group));
+            QVERIFY(m.listsFromFullRead());
+            QCOMPARE(listedKeys(m), server);
+        }
+        QCOMPARE(listedKeys(m), QList<int>{});
+    }
+
     // A list whose rows are still coming holds only part of the table: the search asks the server.
     void partOfTheListIsNotAnswer() {
         Dataset& m = *dm_->TabMain;

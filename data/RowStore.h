@@ -82,7 +82,7 @@ public:
         RowStore out(columns_);
         out.blocks_ = blocks_;
         for (const char* p : index_) {
-            if (keep(PackedRow(p, columns_)))
+            if (p && keep(PackedRow(p, columns_))) // never the place of a row not saved yet
                 out.index_.push_back(p);
         }
         return out;
